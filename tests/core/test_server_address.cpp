@@ -78,7 +78,7 @@ TEST(SyncStateCredentials, NoPasswordIsWrittenAndTheAccountOutlivesAnotherAddres
     CSyncState s;
     s.m_strBookUrl = "https://alice:secret@dav.example.org/alice/contacts/";
     s.m_account = {"https://bob:pw@dav.example.org", "bob", "https://bob:pw@dav.example.org/b/",
-                   "B", 15};
+                   "B", 15, "AB:CD"};
     const std::string text = s.Serialize();
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_EQ(text.find("pw@"), std::string::npos) << text;
@@ -86,6 +86,7 @@ TEST(SyncStateCredentials, NoPasswordIsWrittenAndTheAccountOutlivesAnotherAddres
     ASSERT_TRUE(back.Parse(text));
     EXPECT_EQ(back.m_account.addressBook, "https://dav.example.org/b/");
     EXPECT_EQ(back.m_account.intervalMinutes, 15);
+    EXPECT_EQ(back.m_account.trustedCertificate, "AB:CD");
     back.Clear(); // a sync with another address book starts afresh, for the same account
     EXPECT_EQ(back.m_account.user, "bob");
     EXPECT_TRUE(back.m_strBookUrl.empty());
