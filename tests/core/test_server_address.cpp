@@ -77,8 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SyncStateCredentials, NoPasswordIsWrittenAndTheAccountOutlivesAnotherAddressBook) {
     CSyncState s;
     s.m_strBookUrl = "https://alice:secret@dav.example.org/alice/contacts/";
-    s.m_account = {"https://bob:pw@dav.example.org", "bob", "https://bob:pw@dav.example.org/b/",
-                   "B", 15, "AB:CD"};
+    s.m_account = {"https://bob:pw@dav.example.org",
+                   "bob",
+                   "https://bob:pw@dav.example.org/b/",
+                   "B",
+                   15,
+                   "AB:CD"};
     const std::string text = s.Serialize();
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_EQ(text.find("pw@"), std::string::npos) << text;
